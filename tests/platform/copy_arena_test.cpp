@@ -282,6 +282,10 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
         for (std::size_t page = 0; page < 4; ++page)
             region[page * 4096 + 7] = uint8_t(page + 1);
     };
+    const auto spoil = [&] {
+        for (std::size_t page = 0; page < 4; ++page)
+            region[page * 4096 + 7] = 0xEE;
+    };
     restore();
     EXPECT_TRUE(CopyUntilHandedOver(
         region + 4096,
@@ -291,10 +295,7 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
                     return "page " + std::to_string(page) + " holds " + std::to_string(region[page * 4096 + 7]);
             return std::string("as taken");
         },
-        [&] {
-            for (std::size_t page = 0; page < 4; ++page)
-                region[page * 4096 + 7] = 0xEE;
-        },
+        spoil,
         restore))
         << "the original's page stays shared with the copy";
 
@@ -317,10 +318,7 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
             }
             return std::string("as taken");
         },
-        [&] {
-            for (std::size_t page = 0; page < 4; ++page)
-                region[page * 4096 + 7] = 0xEE;
-        },
+        spoil,
         clearEven))
         << "the original's page stays shared with the copy";
 
@@ -330,7 +328,6 @@ TEST(CopyArena, ARegionReachesACopyAsTakenAndIsGivenBack)
     EXPECT_FALSE(arena.UnmapRegion(&other));
 }
 
-// Zero-initialised static data, as the game's grids are.
 // This process's pages in memory from `base` for `size` bytes.
 std::size_t ResidentPages(uint8_t* base, std::size_t size)
 {
@@ -366,6 +363,7 @@ TEST(CopyArena, ARegionsUnwrittenPagesStayOutOfMemoryThroughHandovers)
     EXPECT_TRUE(arena.UnmapRegion(region));
 }
 
+// Zero-initialised static data, as the game's grids are.
 uint8_t staticPages[4 * 4096];
 
 // The program's static data reaches a copy as it was when taken, and stays this process's own meanwhile.
