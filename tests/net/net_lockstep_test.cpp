@@ -17,6 +17,10 @@ plat::NetTestHooks Lossy(uint32_t seed)
     hooks.lossRate = 0.2;
     hooks.jitterMs = 120; // fake milliseconds: plain messages overtake each other
     hooks.seed = seed;
+    // The transport times a link out on its own real clock after a guaranteed message went unanswered through
+    // several resends and 5 s: on a busy machine at 20 % loss that happens now and then, and the player is gone.
+    // Only the host-death test is about links that fail; it sets its own time-out.
+    hooks.leaveTimeoutMs = 60000;
     return hooks;
 }
 
@@ -74,13 +78,22 @@ TEST_P(Lockstep, EveryMachineRunsTheSameCommandsAtTheSameTurnsDespiteLossAndReor
 {
     const int n = GetParam();
     Machines m(n, Lossy(uint32_t(n)));
+    // The transport resends a lost guaranteed message on its own real clock, while a step here is 50 ms of the
+    // game's fake time in about 1 ms: on a busy machine the resends of one confirmation can outlast the 45 s of
+    // fake silence after which the host drops a player. Dropping is the hold test's matter; here nobody may go.
+    for (int i = 0; i < n; ++i) {
+        m.Session(i).settings.dropDelayMs = 3600000;
+        m.Session(i).settings.firstTurnWaitMs = 3600000;
+    }
     std::mt19937 random(uint32_t(n) * 7919u);
     std::set<std::string> queued;
     std::vector<plat::NetId> hosts;
     for (int i = 0; i < n; ++i)
         hosts.push_back(m.Session(i).hostId);
     int counter = 0;
-    while (m[0].ticks < 2000) {
+    // A game that stalls for good ends the run rather than hanging it.
+    int steps = 0;
+    for (; m[0].ticks < 2000 && steps < 40000; ++steps) {
         if (random() % 3 == 0) {
             const int who = int(random() % uint32_t(n));
             std::string bytes = "c" + std::to_string(who) + "." + std::to_string(counter++) + ":";
@@ -90,6 +103,7 @@ TEST_P(Lockstep, EveryMachineRunsTheSameCommandsAtTheSameTurnsDespiteLossAndReor
         }
         m.Step();
     }
+    ASSERT_GE(m[0].ticks, 2000) << "the host's clock stood still for good";
     Settle(m, 4000);
     // Nobody was dropped or left and nobody else took over as host: a run that did either is not one game any
     // more, and the comparison below would only show its counts.
