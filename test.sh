@@ -19,7 +19,8 @@ echo "test.sh: set-up and build took ${SECONDS} s"
 built=$SECONDS
 
 cd build/dev
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+# Not recording dynamically loaded TLS: see tests/fixtures/test_main.cpp; here for the programs the tests start.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export SDL_AUDIODRIVER=dummy
 # The window tests run under a real X server where nobody closes a message box: the text goes to stderr instead.

@@ -6,8 +6,8 @@
 #
 # The server lets in only holders of a fresh cookie. The program also gets a runtime folder of its own, where the
 # game's one-copy lock lives, so that two window tests starting the game do not meet there.
-# VANTREL_WINDOW_TEST_TRIES=2 runs a failing program once more: under a heavy load LeakSanitizer's own tracer has
-# crashed at the exit of a test that passed ("Tracer caught signal 11").
+# VANTREL_WINDOW_TEST_TRIES=2 runs a failing program once more: LeakSanitizer's own tracer has crashed at the exit
+# of a test that passed ("Tracer caught signal 11"; the cause found is kept off in tests/fixtures/test_main.cpp).
 set -u
 
 own_display_dir=$(mktemp -d "${TMPDIR:-/tmp}/vantrel-display.XXXXXX") || exit 1
