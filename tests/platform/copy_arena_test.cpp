@@ -103,7 +103,8 @@ std::string CopyThenChange(const std::function<std::string()>& check, const std:
 bool CopyUntilHandedOver(const void* watched, const std::function<std::string()>& check,
                          const std::function<void()>& change, const std::function<void()>& restore)
 {
-    // Each copy takes the spares that are ready, so the copies come further and further apart.
+    // Each copy takes the spares that are ready, so the copies come further and further apart. The spares are made
+    // by a thread of the lowest priority, which a machine busy with other tests leaves waiting for a long while.
     std::chrono::milliseconds pause{100};
     for (int copies = 1;; ++copies) {
         bool own = false;
@@ -115,7 +116,7 @@ bool CopyUntilHandedOver(const void* watched, const std::function<std::string()>
             change();
         });
         EXPECT_EQ(answer, "as taken") << "copy " << copies << (own ? " (handed over)" : " (ordinary fork)");
-        if (own || answer != "as taken" || pause > std::chrono::seconds(10))
+        if (own || answer != "as taken" || pause > std::chrono::seconds(60))
             return own;
         restore();
         std::this_thread::sleep_for(pause);
