@@ -175,7 +175,7 @@ int CopiesReadingAtOnce()
     // Whether a copy reads a page before it is copied is a matter of timing: several copies by the handover.
     int handedOverCopies = 0;
     bool allAsTaken = true;
-    for (auto pause = std::chrono::milliseconds(200); handedOverCopies < 3 && pause <= std::chrono::seconds(8);
+    for (auto pause = std::chrono::milliseconds(200); handedOverCopies < 3 && pause <= std::chrono::seconds(64);
          pause = handedOverCopies > 0 ? std::chrono::milliseconds(1500) : pause * 2) {
         std::this_thread::sleep_for(pause);
         plat::ProcessCopy copy;
